@@ -5,6 +5,7 @@
 #include "vorlu/detection/web_scraper.h"
 #include "vorlu/platform/linux/url_transfer.h"
 #include "vorlu/server/signed_request.h"
+#include "vorlu/state/json.h"
 #include "vorlu/state/paths.h"
 
 namespace vorlu::fuzz {
@@ -32,14 +33,15 @@ void checkShown(const std::string& url) {
   expectSame(shownUrl("https://user:password@host/" + url), shownUrl("https://host/" + url), "no password is shown");
 }
 
-/// The transport refuses what it can't send, without a word to any host: nothing listens at this address.
+/// Only pages of the web are loaded, and what is found there is part of the page.
 void checkScraper(Vorlu& vorlu, const std::string& url, const std::string& pattern, const std::string& page) {
   FuzzedMac::shared().webView.page = page;
   const auto found = scrapeDownloadURL(vorlu, url, pattern);
   if (!found) return;
   expect(url.find("://") != std::string::npos && url.find_first_of(" \n<>\"") == std::string::npos, "a page of the web",
          url);
-  expect(found->size() <= page.size() + 2, "what was found stands in the page", page, *found);
+  expect(!isUtf8(page) || page.find("&amp;") != std::string::npos || page.find(*found) != std::string::npos,
+         "what was found stands in the page", page, *found);
 }
 
 }  // namespace
